@@ -19,8 +19,9 @@ bool inputKeepsCarriageReturns();
 // the echo of the line left it.
 void endTypedLine();
 
-// Keeps the console open until the user presses a key, so that a window
-// opened just for this program does not vanish with what it said.
+// Keeps the console open until the user presses a key (Windows' pause) or
+// Enter (a terminal elsewhere), so that a window opened just for this program
+// does not vanish with what it said.
 void holdConsole();
 
 #endif

@@ -10,7 +10,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "the line is a correctly written constant, such as 1.5e-3. Its messages are"
   "Russian in Latin letters."
   ""
-  "At a terminal it then holds the console until a key is pressed, as the"
+  "At a terminal it then holds the console until Enter is pressed, as the"
   "Windows program it comes from does with the pause command; from a pipe or"
   "a file it ends at once. The manual page gives the exact rules.")
 set(CPACK_STRIP_FILES ON)
