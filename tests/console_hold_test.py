@@ -22,9 +22,9 @@ CASES = [
     # The shell around it stopped alone, twice: typed while the shell sleeps, where only the program reads, a command
     # reaches the shell whole, also once the program was stopped and continued by that; then fg, Enter.
     ("", "sh -c '{}; echo after=$?'", [*ASK, *2 * [signal.SIGTSTP, "Stopped", "$ sleep 0.3", b"echo $((6*7))\r",
-                                                   "42\r\n", "$ fg"], b"false\r", "after=0"], 0),
+                                                   "42\r\n", "$ fg"], b"false\r", "after=0\r\n"], 0),
     # In the background a read fails where SIGTTIN is ignored, and the shell waits, so that only the program reads.
-    ("trap '' TTIN TTOU", "{} & wait $!; echo waited=$?", ["cannot read standard input", HOLD, b"\r", "waited=1"], 0),
+    ("trap '' TTIN TTOU", "{} & wait $!; echo waited=$?", ["cannot read standard input", HOLD, b"\r", "waited=1\r\n"], 0),
     ("", "{} >/dev/null", [b"1.5e-3\r"], 0),  # no hold where nobody reads
     ("", "printf 5 | {}; echo end", [PROMPT, Exactly("\r\nPravil'naya zapis' konstanty!\r\nend\r\n")], 0),
     ("", "{} 1</dev/tty", ["cannot write to standard output: Bad file descriptor\r\n"], 1),  # no prompt, no wait
