@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The console hold at a terminal, driven as a person drives it from dash and from bash (without its line editor,
 so the terminal keeps one mode), each step waited for 5 s at most. Usage: console_hold_test.py PROGRAM"""
-import itertools, os, select, signal, sys, termios, time, unittest  # noqa: E401
+import itertools, os, pathlib, select, signal, sys, termios, time, unittest  # noqa: E401
 PROGRAM = sys.argv[1]
 Exactly = type("Exactly", (str,), {})  # output that must come next, exactly
 PROMPT, HOLD = "Vvedite konstantu:", "Press Enter to continue . . . "
@@ -86,8 +86,8 @@ class ConsoleHold(unittest.TestCase):
             if isinstance(step, bytes):
                 self.press(step)
             elif isinstance(step, int):  # once the job runs at the terminal: a continue drops a stop sent before
-                self.until(lambda: os.tcgetpgrp(self.master) == self.job and open(f"/proc/{self.job}/stat").read().split(
-                    ") ")[1][0] != "T", "the job does not run at the terminal")
+                self.until(lambda: os.tcgetpgrp(self.master) == self.job and pathlib.Path(f"/proc/{self.job}/stat")
+                           .read_text().split(") ")[1][0] != "T", "the job does not run at the terminal")
                 os.kill(self.job, step)
             elif step.startswith("$ "):
                 self.type_command(step[2:])
