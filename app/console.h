@@ -3,12 +3,13 @@
 #define CONSTCHECK_CONSOLE_H
 
 #include <cstdint>
+#include <optional>
 
 // The most bytes of one line that a terminal in line mode passes on; a line
-// that reaches it may have been cut. 0 where no line is cut: standard input
+// that reaches it may have been cut. None where no line is cut: standard input
 // is no such terminal (a pipe, a file), or the console hands a long line over
 // in pieces (Windows).
-std::int32_t typedLineLimit();
+std::optional<std::int32_t> typedLineLimit();
 
 // Whether a CR LF line end reaches the program with its carriage return:
 // Windows' text mode takes it out before the program reads the line.

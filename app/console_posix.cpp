@@ -19,10 +19,12 @@ static constexpr std::int32_t canonicalLineLimit = 4095;
 static constexpr std::int32_t canonicalLineLimit = MAX_CANON;
 #endif
 
-std::int32_t typedLineLimit() {
+std::optional<std::int32_t> typedLineLimit() {
     termios settings{};
-    const bool lineMode = tcgetattr(STDIN_FILENO, &settings) == 0 && (settings.c_lflag & ICANON) != 0;
-    return lineMode ? canonicalLineLimit : 0;  // else no terminal, or one that passes on each key as it comes
+    if (tcgetattr(STDIN_FILENO, &settings) != 0 || (settings.c_lflag & ICANON) == 0) {
+        return std::nullopt;  // no terminal, or one that passes on each key as it comes
+    }
+    return canonicalLineLimit;
 }
 
 // No text mode here: a line arrives as it was written.

@@ -4,7 +4,7 @@
 
 // The console host hands a long line over in pieces rather than cutting it
 // (older hosts stop taking keys instead), so no line is known to be cut.
-std::int32_t typedLineLimit() { return 0; }
+std::optional<std::int32_t> typedLineLimit() { return std::nullopt; }
 
 // Standard input is read in text mode, which has turned each CR LF into a newline.
 bool inputKeepsCarriageReturns() { return false; }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -25,6 +26,23 @@ static int fail(const char* what, int reason = 0) {
     return EXIT_FAILURE;
 }
 
+// What a line too long to judge is told. `terminalLimit` is that of a terminal that cuts typed lines.
+static int refuseLongLine(std::optional<std::int32_t> terminalLimit) {
+    char what[200];
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): as in fail
+    if (terminalLimit) {
+        std::snprintf(what, sizeof what,
+                      "a line typed at a terminal is cut at %d bytes, so this one may be incomplete; "
+                      "give a longer line through a pipe or a file (constcheck < file)",
+                      static_cast<int>(*terminalLimit));
+    } else {
+        std::snprintf(what, sizeof what, "the line is too long: at most %d bytes can be checked",
+                      static_cast<int>(String::maxLength));
+    }
+    // NOLINTEND(cppcoreguidelines-pro-type-vararg)
+    return fail(what);
+}
+
 // False when the line could not be written: the user never saw it. errno then tells why.
 static bool writeLine(const char* line) {
     errno = 0;
@@ -39,21 +57,13 @@ static int converse(String& str) {
     }
     // A terminal drops what goes past its limit, so a line that reaches it,
     // counted in bytes as typed, may not be the line that was typed.
-    const std::int32_t terminalLimit = typedLineLimit();
+    const std::optional<std::int32_t> terminalLimit = typedLineLimit();
+    const std::int32_t longest = terminalLimit ? *terminalLimit - 1 : String::maxLength;
     try {
         errno = 0;
-        String::readLine(std::cin, str, terminalLimit > 0 ? terminalLimit - 1 : String::maxLength,
-                         inputKeepsCarriageReturns());
+        String::readLine(std::cin, str, longest, inputKeepsCarriageReturns());
     } catch (const std::length_error&) {
-        char what[200];
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): as in fail
-        std::snprintf(what, sizeof what,
-                      terminalLimit > 0
-                          ? "a line typed at a terminal is cut at %d bytes, so this one may be incomplete; "
-                            "give a longer line through a pipe or a file (constcheck < file)"
-                          : "the line is too long: at most %d bytes can be checked",
-                      static_cast<int>(terminalLimit > 0 ? terminalLimit : String::maxLength));
-        return fail(what);
+        return refuseLongLine(terminalLimit);
     }
     if (std::cin.bad()) {  // a read error, unlike the end of input, leaves no line to judge
         return fail("cannot read standard input", errno);

@@ -69,22 +69,24 @@ static void resize(Buffer& line, std::size_t bytes) {
 }
 
 // Takes the next line into `line` piece by piece, as std::getline takes it,
-// but no more than `maxTaken` bytes of it: past those it stays unread.
-// `length` tells how many came; returns what std::getline would report.
-static std::ios::iostate takeLine(std::istream& in, Buffer& line, std::size_t& length, std::size_t maxTaken) {
+// but no more than `tooLong` bytes of it, the fewest that a line over the
+// limit has: the rest stays unread, but for a newline right after them, which
+// std::getline takes too. `length` tells how many came; returns what
+// std::getline would report.
+static std::ios::iostate takeLine(std::istream& in, Buffer& line, std::size_t& length, std::size_t tooLong) {
     // A short line, the usual case, costs one small piece; a long one grows
     // in pieces as large as what it has so far. The buffer doubles, so where
     // realloc copies (msvcrt's does) the copies add up to one more line.
     constexpr std::size_t smallest = 128;
     for (;;) {
-        const std::size_t room = std::min(std::max(length, smallest), maxTaken - length);
+        const std::size_t room = std::min(std::max(length, smallest), tooLong - length);
         resize(line, length + room + 1);  // + 1 for the terminator
         in.getline(line.get() + length, static_cast<std::streamsize>(room + 1));
         const std::ios::iostate state = in.rdstate();
         length += static_cast<std::size_t>(in.gcount()) - (state == std::ios::goodbit ? 1 : 0);
         in.clear(state & std::ios::badbit);
-        // Only failbit: the piece is full and the line goes on, unless it has reached `maxTaken`.
-        if (state != std::ios::failbit || length == maxTaken) {
+        // Only failbit: the piece is full and the line goes on, unless it is too long already.
+        if (state != std::ios::failbit || length == tooLong) {
             return (state & std::ios::eofbit) |
                    (state != std::ios::goodbit && length == 0 ? std::ios::failbit : std::ios::goodbit);
         }

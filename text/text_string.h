@@ -52,8 +52,9 @@ public:
     // nothing is read). A line of more than `limit` bytes (all of them count:
     // zero bytes and a carriage return too) throws std::length_error with
     // failbit set, `s` as it was, and the stream just past the first limit + 1
-    // bytes of the line, or past its end if that comes first. A failed
-    // allocation sets badbit and throws std::bad_alloc, `s` as it was.
+    // bytes of the line and a newline right after them, or past the line's end
+    // if that comes first. A failed allocation sets badbit and throws
+    // std::bad_alloc, `s` as it was.
     static std::istream& readLine(std::istream& in, String& s, std::int32_t limit = maxLength,
                                   bool dropCarriageReturn = false);
 
