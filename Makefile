@@ -51,7 +51,7 @@ package-windows:
 	cmake --preset windows
 	cmake --build --preset windows --parallel --target package
 
-# The clang build with sanitizers that the next three targets share.
+# The clang build with sanitizers that sanitize, fuzz and analyze share.
 configure-sanitize:
 	$(DEPS) $(CLANG_PACKAGES)
 	cmake --preset sanitize

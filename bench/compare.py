@@ -5,8 +5,9 @@ Usage: bench/compare.py PATH/TO/constcheck [--mib 256] [--runs 5] [--short-runs 
 
 A one-line input of digits then ".5e+3" is checked by each contender in turn
 (runs alternate, so drifts in the machine hit all alike), from the file and
-through a pipe (cat FILE |). The floor is the least such a program can do:
-read the line with read() and realloc(), and look at each byte once. The
+through a pipe (cat FILE |). The floor is a plain C program of the kind: it
+reads the line with read() and realloc(), finds its newline with memchr(),
+then counts its digits, so it looks at each byte twice. The
 median wall time and the peak resident memory of each are printed, with the
 ratios. A short line ("1.5e-3") is then timed against a C program that only
 reads and prints a line, the least any such program can cost to start.

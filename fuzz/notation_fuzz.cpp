@@ -21,8 +21,8 @@ static std::string expectedText(const std::string& input) {
     return line.substr(0, line.find('\0'));
 }
 
-// Read whole at once, as from a file, and in blocks of growing size, as from
-// a pipe; as the program reads, a CR LF line end taken for a newline.
+// Read whole at once, as from a file, and 7 bytes at a time, as from a pipe;
+// as the program reads, a CR LF line end taken for a newline.
 static void readBothWays(const std::string& input, String& readWhole, String& trickled) {
     std::istringstream whole(input);
     String::readLine(whole, readWhole, String::maxLength, true);

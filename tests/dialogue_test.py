@@ -10,6 +10,7 @@ memory-limit cases, which the memory map of a sanitizer or of valgrind cannot
 run under.
 """
 import os
+import pathlib
 import re
 import resource
 import signal
@@ -47,14 +48,15 @@ class Dialogue(unittest.TestCase):
         for stdin, verdict in [(b"1.5e-3\n", VALID), (b"1e5\n", INVALID), (b"-5.e+1\r\n", VALID),
                                (b"1.5e-3", VALID), (b"1\x002\n", VALID), (b" 5\n", INVALID),
                                (b"5\r", INVALID), (b"1\r\r\n", INVALID),  # a CR goes only as part of CR LF
+                               (b"1\x1ax\n", VALID if WINDOWS else INVALID),  # Ctrl+Z ends the input in text mode
                                (b"1e5\n1.5e-3\n", INVALID), (b"1.5e-3\nnot a number\n", VALID),  # the first line only
                                (b"", INVALID), (b"\n", INVALID)]:  # no constant at all
             with self.subTest(stdin=stdin):
                 self.assertVerdict(stdin, verdict)
 
-    # Every constant that the documents give a verdict, and the manual page's piped run.
+    # Every constant that the documents give a verdict, and the piped runs of the manual page and README.txt.
     def test_the_documents_examples(self):
-        readme, page, text = [open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", name)).read().replace(
+        readme, page, text = [(pathlib.Path(__file__).resolve().parent.parent / name).read_text().replace(
             "\\-", "-") for name in ("README.md", "doc/constcheck.1.in", "doc/README.txt.in")]
         table = readme.split("## The notation")[1].split("\n## ")[0]
         found = [{(item, column == 0) for row in re.findall(r"^\|(.*)\|(.*)\|$", table, re.M)
@@ -72,6 +74,9 @@ class Dialogue(unittest.TestCase):
         piped = re.findall(r"^\$ echo (\S+) \| constcheck\nVvedite konstantu:\n(.*)\n\.EE", page, re.M)
         for line, verdict in piped or self.fail("the manual page's piped run was not found"):
             self.assertVerdict(line.encode() + b"\n", verdict.encode())
+        for line in re.findall(r"echo (\S+)\| constcheck.exe", text) or self.fail("README.txt's piped run was not found"):
+            self.assertVerdict(line.encode() + b"\r\n", VALID)  # as cmd's echo writes it
+            self.assertVerdict(line.encode() + b" \r\n", INVALID)  # with a space before "|"
 
     def test_arguments_change_nothing(self):
         self.assertVerdict(b"1.5e-3\n", VALID, ["--help", "1e5"])
@@ -107,17 +112,28 @@ class Dialogue(unittest.TestCase):
         for descriptor in inputs[:3] + [writer]:
             os.close(descriptor)
 
+    @unittest.skipIf(WINDOWS, "no SIGPIPE there")
+    def test_a_closed_pipe_ends_the_program_without_a_word(self):
+        with subprocess.Popen(PROGRAM, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE) as run:
+            run.stdout.close()  # before the line comes, and so before the verdict is written
+            _, stderr = run.communicate(b"1\n", timeout=60)
+        self.assertEqual((run.returncode, stderr), (-signal.SIGPIPE, b""))
+
     @unittest.skipIf(WINDOWS or NO_MEMORY_LIMIT, "the limit is set through POSIX, and needs the program alone")
-    def test_a_line_too_large_for_memory_is_a_failure(self):
-        limit = 48 << 20
-        with tempfile.TemporaryFile() as line:
-            line.write(b"7" * (limit + (16 << 20)) + b"\n")
-            line.seek(0)
-            result = subprocess.run(PROGRAM, stdin=line, capture_output=True, timeout=60,
-                                    preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr, b"constcheck: not enough memory\n")
-        self.assertEqual(result.stdout, PROMPT + NEWLINE)
+    def test_a_long_line_takes_its_size_of_memory_and_up_to_twice_of_address_space(self):
+        # Just past a power of two, the buffer doubles to the next one; a few MB go to the program itself.
+        limit = 72 << 20
+        for size, verdict in [((32 << 20) + 4096, VALID), ((64 << 20) + 4096, None)]:
+            with tempfile.TemporaryFile() as line:
+                line.write(b"7" * size + b"\n")
+                line.seek(0)
+                result = subprocess.run(PROGRAM, stdin=line, capture_output=True, timeout=60,
+                                        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+            if verdict:  # the largest program this test process has run so far
+                self.assertLess(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss << 10, 1.25 * size)
+            self.assertEqual(result.returncode, 0 if verdict else 1)
+            self.assertEqual(result.stderr, b"" if verdict else b"constcheck: not enough memory\n")
+            self.assertEqual(result.stdout, PROMPT + NEWLINE + (verdict + NEWLINE if verdict else b""))
 
     @unittest.skipIf(WINDOWS or NO_MEMORY_LIMIT, "the limit is set through POSIX, and needs the program alone")
     def test_memory_too_short_to_start_is_a_failure_not_an_abort(self):

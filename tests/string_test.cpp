@@ -50,7 +50,7 @@ TEST(String, ReadsOneLineAsTheUserTypedIt) {
         {std::string(100000, '6') + "\n", std::string(100000, '6'), ""},
     };
     for (const auto& c : cases) {
-        // Read whole at once, and in blocks of growing size, as from a pipe.
+        // Read whole at once, and 7 bytes at a time, as from a pipe.
         std::istringstream whole(c.input);
         TrickleStream trickled(c.input);
         for (std::istream* in : {static_cast<std::istream*>(&whole), static_cast<std::istream*>(&trickled)}) {
@@ -106,9 +106,9 @@ TEST(String, BehavesLikeGetlineForOtherCallers) {
     EXPECT_EQ(textOf(s), std::string(200, '2'));
     EXPECT_THROW(in >> s, std::ios::failure);
 
-    // A refused line leaves the stream failed, past its first limit + 1 bytes or past its end,
-    // whatever those bytes are: endless input after a zero byte ends too. So does a line that
-    // finds no memory, with badbit. Either way the caller's mask is back.
+    // A refused line leaves the stream failed, past its first limit + 1 bytes and a newline right after
+    // them, or past its end, whatever those bytes are: endless input after a zero byte ends too. So does
+    // a line that finds no memory, with badbit. Either way the caller's mask is back.
     const std::string ones(101, '1');
     const struct {
         std::string line, nextLine;

@@ -32,7 +32,9 @@ class WindowsConsole(unittest.TestCase):
             os.execvp(sys.argv[1], sys.argv[1:])
         try:
             self.shown_until("Vvedite konstantu:")
+            deadline = time.monotonic() + 30
             while termios.tcgetattr(self.master)[3] & termios.ECHO:  # until the console takes the keys itself
+                self.assertLess(time.monotonic(), deadline, "the console never took the keys")
                 time.sleep(0.01)
             os.write(self.master, b"1.5e-3\r")  # the line, and Enter
             self.assertEqual(self.shown_until("Press any key"), SHOWN)
