@@ -85,9 +85,9 @@ class ConsoleHold(unittest.TestCase):
         for step in steps + ["$ echo status=$?", "status=$?\r\n"]:  # then the status, after the command's echo
             if isinstance(step, bytes):
                 self.press(step)
-            elif isinstance(step, int):  # once the job runs at the terminal: a continue drops a stop sent before
-                self.until(lambda: os.tcgetpgrp(self.master) == self.job and pathlib.Path(f"/proc/{self.job}/stat")
-                           .read_text().split(") ")[1][0] != "T", "the job does not run at the terminal")
+            elif isinstance(step, int):  # once all the job sleeps: a read begun in the foreground takes a later line
+                self.until(lambda: os.tcgetpgrp(self.master) == self.job and {pathlib.Path(f"/proc/{p}/stat")
+                           .read_text().split(") ")[1][0] for p in self.family(self.job)} == {"S"}, "not all asleep")
                 os.kill(self.job, step)
             elif step.startswith("$ "):
                 self.type_command(step[2:])
